@@ -1,0 +1,44 @@
+#pragma once
+// Opening the ERP database the server owns: a SQLite file (WAL, synchronous
+// FULL, busy timeout) or a PostgreSQL URL (read committed).
+
+#include <QSqlDatabase>
+#include <QString>
+#include <stdexcept>
+
+struct DatabaseConfig {
+    enum class Kind { SQLite, PostgreSQL };
+    Kind kind = Kind::SQLite;
+    QString sqlitePath;     // SQLite: the database file
+    QString host;           // PostgreSQL
+    int port = 5432;
+    QString user;
+    QString password;
+    QString databaseName;
+
+    // "postgresql://user:password@host:port/dbname" or a SQLite file path.
+    static DatabaseConfig fromText(const QString& pathOrUrl);   // throws StoreError
+    QString kindName() const;   // "sqlite" or "postgresql"
+};
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens a named connection for the calling thread (a QSqlDatabase belongs to
+// the thread that opened it). Throws StoreError with the driver's text.
+QSqlDatabase openDatabase(const DatabaseConfig& config, const QString& connectionName);
+
+// Brings the schema to the newest version (idempotent; versioned migrations).
+void migrateSchema(QSqlDatabase& db);
+
+// True when the schema holds no company yet (a fresh database).
+bool isEmptyDatabase(QSqlDatabase& db);
+
+// Loads the deterministic demo data (company "01", branches "0001".."0003",
+// operator DEMO/demo, ...). Expects a migrated, empty database.
+void loadDemoData(QSqlDatabase& db);
+
+// Adds `orderCount` realistic orders with items for benchmarks.
+void generateOrders(QSqlDatabase& db, int orderCount);
