@@ -1,9 +1,221 @@
 #include "database.h"
 
+#include "sql.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+const QString migrationsFolder = QStringLiteral(":/store/migrations");
+
+[[noreturn]] void fail(const QString& message)
+{
+    throw StoreError(message.toStdString());
+}
+
+void execPragma(QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery query(db);
+    if (!query.exec(pragma))
+        fail(QStringLiteral("Cannot set up the SQLite database (%1): %2").arg(pragma, query.lastError().text()));
+}
+
+QString pragmaText(QSqlDatabase& db, const QString& pragma)
+{
+    QSqlQuery query(db);
+    if (!query.exec(pragma) || !query.next())
+        fail(QStringLiteral("Cannot set up the SQLite database (%1): %2").arg(pragma, query.lastError().text()));
+    return query.value(0).toString();
+}
+
+void configureSqlite(QSqlDatabase& db, const QString& path)
+{
+    // WAL lets readers work while a writer commits; FULL syncs each commit so
+    // a confirmed order survives a power cut.
+    const QString journalMode = pragmaText(db, QStringLiteral("PRAGMA journal_mode=WAL")).toLower();
+    if (journalMode != QLatin1String("wal") && path != QLatin1String(":memory:"))
+        fail(QStringLiteral("The SQLite database %1 cannot use write-ahead logging (journal mode is %2).")
+                 .arg(path, journalMode));
+    execPragma(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    execPragma(db, QStringLiteral("PRAGMA busy_timeout=5000"));
+    execPragma(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+void configurePostgres(QSqlDatabase& db)
+{
+    // Dates are bound in UTC by the driver and read back as local time; a
+    // UTC session keeps that round trip exact whatever the server's zone.
+    for (const QString& statement : {QStringLiteral("SET client_encoding TO 'UTF8'"),
+                                     QStringLiteral("SET TIME ZONE 'UTC'"),
+                                     QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL READ COMMITTED")}) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            fail(QStringLiteral("Cannot set up the PostgreSQL session (%1): %2").arg(statement, query.lastError().text()));
+    }
+}
+
+QSqlDatabase openSqlite(const DatabaseConfig& config, const QString& connectionName)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        fail(QStringLiteral("The Qt SQLite driver (QSQLITE) is not installed."));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(config.sqlitePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        fail(QStringLiteral("Cannot open the SQLite database %1: %2").arg(config.sqlitePath, db.lastError().text()));
+    configureSqlite(db, config.sqlitePath);
+    return db;
+}
+
+QSqlDatabase openPostgres(const DatabaseConfig& config, const QString& connectionName)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        fail(QStringLiteral("The Qt PostgreSQL driver (QPSQL) is not installed."));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(config.host);
+    db.setPort(config.port);
+    db.setUserName(config.user);
+    db.setPassword(config.password);
+    db.setDatabaseName(config.databaseName);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open())
+        fail(QStringLiteral("Cannot connect to the PostgreSQL database %1: %2")
+                 .arg(config.displayText(), db.lastError().text()));
+    configurePostgres(db);
+    return db;
+}
+
+// Splits a migration file into statements. A statement ends with a line
+// whose last character is ';'. Lines starting with "--" are comments,
+// except "-- sqlite: " and "-- postgresql: ", whose rest is SQL for that
+// database only.
+QStringList statementsOf(const QString& fileText, bool postgres)
+{
+    const QString mine = postgres ? QStringLiteral("-- postgresql:") : QStringLiteral("-- sqlite:");
+    QStringList statements;
+    QString current;
+    for (const QString& rawLine : fileText.split(u'\n')) {
+        QString line = rawLine.trimmed();
+        if (line.startsWith(mine))
+            line = line.mid(mine.size()).trimmed();
+        else if (line.startsWith(QLatin1String("--")) || line.isEmpty())
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.endsWith(u';')) {
+            current.chop(2);   // ";\n"
+            statements.append(current);
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        fail(QStringLiteral("A migration ends with an unterminated statement: %1").arg(current.left(80)));
+    return statements;
+}
+
+QStringList availableMigrations()
+{
+    return QDir(migrationsFolder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+}
+
+void createVersionTable(QSqlDatabase& db)
+{
+    execSql(db, QStringLiteral("CREATE TABLE IF NOT EXISTS SCHEMAVERSION ("
+                               " NMARQUIVO VARCHAR(100) NOT NULL,"
+                               " DTAPLICACAO TIMESTAMP NOT NULL,"
+                               " CONSTRAINT PK_SCHEMAVERSION PRIMARY KEY (NMARQUIVO))"));
+}
+
+bool isApplied(QSqlDatabase& db, const QString& fileName)
+{
+    return selectValue(db, QStringLiteral("SELECT COUNT(*) FROM SCHEMAVERSION WHERE NMARQUIVO = ?"), {fileName}).toInt() > 0;
+}
+
+// Takes the schema lock: several servers may start at once on one database.
+void beginMigration(QSqlDatabase& db)
+{
+    if (isPostgres(db)) {
+        if (!db.transaction())
+            fail(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
+        execSql(db, QStringLiteral("LOCK TABLE SCHEMAVERSION IN EXCLUSIVE MODE"));
+    } else {
+        execSql(db, QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+void commitMigration(QSqlDatabase& db)
+{
+    if (isPostgres(db)) {
+        if (!db.commit())
+            fail(QStringLiteral("Cannot commit the schema change: %1").arg(db.lastError().text()));
+    } else {
+        execSql(db, QStringLiteral("COMMIT"));
+    }
+}
+
+void rollbackMigration(QSqlDatabase& db)
+{
+    if (isPostgres(db))
+        db.rollback();
+    else
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+}
+
+void applyMigration(QSqlDatabase& db, const QString& fileName)
+{
+    QFile file(migrationsFolder + QLatin1Char('/') + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read the migration %1.").arg(fileName));
+    const QStringList statements = statementsOf(QString::fromUtf8(file.readAll()), isPostgres(db));
+
+    beginMigration(db);
+    try {
+        if (!isApplied(db, fileName)) {
+            for (const QString& statement : statements)
+                execSql(db, statement);
+            execSql(db, QStringLiteral("INSERT INTO SCHEMAVERSION (NMARQUIVO, DTAPLICACAO) VALUES (?, ?)"),
+                    {fileName, QDateTime::currentDateTime()});
+        }
+        commitMigration(db);
+    } catch (const StoreError& error) {
+        rollbackMigration(db);
+        fail(QStringLiteral("Migration %1 failed: %2").arg(fileName, QString::fromStdString(error.what())));
+    }
+}
+
+} // namespace
+
 DatabaseConfig DatabaseConfig::fromText(const QString& pathOrUrl)
 {
+    const QString text = pathOrUrl.trimmed();
+    if (text.isEmpty())
+        fail(QStringLiteral("No database given: expected a SQLite file path or postgresql://user:password@host:port/dbname."));
+
     DatabaseConfig config;
-    config.sqlitePath = pathOrUrl;
+    if (!text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        && !text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
+        config.kind = Kind::SQLite;
+        config.sqlitePath = text;
+        return config;
+    }
+
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        fail(QStringLiteral("Not a valid PostgreSQL URL: %1").arg(url.errorString()));
+    config.kind = Kind::PostgreSQL;
+    config.host = url.host(QUrl::FullyDecoded);
+    config.port = url.port(5432);
+    config.user = url.userName(QUrl::FullyDecoded);
+    config.password = url.password(QUrl::FullyDecoded);
+    config.databaseName = url.path(QUrl::FullyDecoded).mid(1);
+    if (config.host.isEmpty())
+        fail(QStringLiteral("The PostgreSQL URL names no host: %1").arg(config.displayText()));
+    if (config.databaseName.isEmpty() || config.databaseName.contains(u'/'))
+        fail(QStringLiteral("The PostgreSQL URL names no database (postgresql://host:port/dbname): %1").arg(config.displayText()));
     return config;
 }
 
@@ -12,16 +224,50 @@ QString DatabaseConfig::kindName() const
     return kind == Kind::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
-QSqlDatabase openDatabase(const DatabaseConfig& config, const QString& connectionName)
+QString DatabaseConfig::displayText() const
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(config.sqlitePath);
-    if (!db.open())
-        throw StoreError("cannot open the database");
-    return db;
+    if (kind == Kind::SQLite)
+        return sqlitePath;
+    const QString who = user.isEmpty() ? QString() : user + QLatin1Char('@');
+    return QStringLiteral("postgresql://%1%2:%3/%4").arg(who, host).arg(port).arg(databaseName);
 }
 
-void migrateSchema(QSqlDatabase&) {}
-bool isEmptyDatabase(QSqlDatabase&) { return true; }
-void loadDemoData(QSqlDatabase&) {}
-void generateOrders(QSqlDatabase&, int) {}
+QSqlDatabase openDatabase(const DatabaseConfig& config, const QString& connectionName)
+{
+    try {
+        return config.kind == DatabaseConfig::Kind::SQLite ? openSqlite(config, connectionName)
+                                                           : openPostgres(config, connectionName);
+    } catch (const StoreError&) {
+        QSqlDatabase::removeDatabase(connectionName);
+        throw;
+    }
+}
+
+void migrateSchema(QSqlDatabase& db)
+{
+    const QStringList files = availableMigrations();
+    if (files.isEmpty())
+        fail(QStringLiteral("No schema migrations are built into this server."));
+    createVersionTable(db);
+    for (const QString& fileName : files) {
+        if (!isApplied(db, fileName))
+            applyMigration(db, fileName);
+    }
+}
+
+QStringList appliedMigrations(QSqlDatabase& db)
+{
+    createVersionTable(db);
+    QSqlQuery query = execSql(db, QStringLiteral("SELECT NMARQUIVO FROM SCHEMAVERSION ORDER BY NMARQUIVO"));
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
+bool isEmptyDatabase(QSqlDatabase& db)
+{
+    const QStringList tables = db.tables();
+    const bool hasCompanyTable = tables.contains(QStringLiteral("EMPRESA"), Qt::CaseInsensitive);
+    return !hasCompanyTable || selectValue(db, QStringLiteral("SELECT COUNT(*) FROM EMPRESA")).toInt() == 0;
+}

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 struct DatabaseConfig {
@@ -19,6 +20,7 @@ struct DatabaseConfig {
     // "postgresql://user:password@host:port/dbname" or a SQLite file path.
     static DatabaseConfig fromText(const QString& pathOrUrl);   // throws StoreError
     QString kindName() const;   // "sqlite" or "postgresql"
+    QString displayText() const;   // for messages and logs: never shows the password
 };
 
 class StoreError : public std::runtime_error {
@@ -32,6 +34,9 @@ QSqlDatabase openDatabase(const DatabaseConfig& config, const QString& connectio
 
 // Brings the schema to the newest version (idempotent; versioned migrations).
 void migrateSchema(QSqlDatabase& db);
+
+// Names of the migration files recorded as applied, in order.
+QStringList appliedMigrations(QSqlDatabase& db);
 
 // True when the schema holds no company yet (a fresh database).
 bool isEmptyDatabase(QSqlDatabase& db);
