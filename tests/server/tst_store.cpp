@@ -1,0 +1,441 @@
+// The store: connection settings, schema migrations, demo data and the
+// order generator, on SQLite and (when PED_TEST_PG_URL is set) PostgreSQL.
+
+#include "rpc/password.h"
+#include "store/database.h"
+#include "store/sql.h"
+#include "store/temporary_database.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// Independent of the server's code: weights run 2, 3, ... from the right
+// (wrapping to 2 after 9 for a CNPJ).
+int checkDigit(const QString& digits, int wrapAfter)
+{
+    int sum = 0, weight = 2;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        sum += digits.at(i).digitValue() * weight;
+        weight = weight == wrapAfter ? 2 : weight + 1;
+    }
+    const int rest = sum % 11;
+    return rest < 2 ? 0 : 11 - rest;
+}
+
+bool allSameDigit(const QString& digits)
+{
+    return digits.count(digits.at(0)) == digits.size();
+}
+
+bool isValidCpf(const QString& cpf)
+{
+    if (cpf.size() != 11 || allSameDigit(cpf))
+        return false;
+    return checkDigit(cpf.left(9), 100) == cpf.at(9).digitValue() && checkDigit(cpf.left(10), 100) == cpf.at(10).digitValue();
+}
+
+bool isValidCnpj(const QString& cnpj)
+{
+    if (cnpj.size() != 14 || allSameDigit(cnpj))
+        return false;
+    return checkDigit(cnpj.left(12), 9) == cnpj.at(12).digitValue() && checkDigit(cnpj.left(13), 9) == cnpj.at(13).digitValue();
+}
+
+int count(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    return selectValue(db, sql, values).toInt();
+}
+
+// One database of one kind, opened for the calling thread.
+class Fixture {
+public:
+    explicit Fixture(const QString& kind)
+    {
+        static int sequence = 0;
+        m_connection = QStringLiteral("tst_store_%1").arg(++sequence);
+        if (kind == QLatin1String("sqlite")) {
+            m_temporary = TemporaryDatabase::createSqlite();
+        } else {
+            const QString url = qEnvironmentVariable("PED_TEST_PG_URL");
+            if (url.isEmpty()) {
+                m_skipReason = QStringLiteral("PED_TEST_PG_URL is not set: PostgreSQL rows skipped (scripts/test sets it)");
+                return;
+            }
+            try {
+                m_temporary = TemporaryDatabase::createPostgres(url);
+            } catch (const StoreError& error) {
+                m_failure = QStringLiteral("PED_TEST_PG_URL is set but unusable: %1").arg(QString::fromUtf8(error.what()));
+                return;
+            }
+        }
+        m_db = openDatabase(m_temporary->config(), m_connection);
+    }
+
+    ~Fixture()
+    {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    QString skipReason() const { return m_skipReason; }
+    QString failure() const { return m_failure; }
+    QSqlDatabase& db() { return m_db; }
+    const DatabaseConfig& config() const { return m_temporary->config(); }
+
+private:
+    QString m_connection, m_skipReason, m_failure;
+    std::unique_ptr<TemporaryDatabase> m_temporary;
+    QSqlDatabase m_db;
+};
+
+#define OPEN_FIXTURE(fixture)                                                  \
+    QFETCH(QString, kind);                                                     \
+    Fixture fixture(kind);                                                     \
+    if (!fixture.failure().isEmpty())                                          \
+        QFAIL(qPrintable(fixture.failure()));                                  \
+    if (!fixture.skipReason().isEmpty())                                       \
+        QSKIP(qPrintable(fixture.skipReason()));
+
+void addKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void configFromText_data();
+    void configFromText();
+    void configRefusesBadText_data();
+    void configRefusesBadText();
+    void openFailureNamesTheDatabaseButNotThePassword();
+    void sqliteConnectionSettings();
+
+    void migrationsAreVersionedAndIdempotent_data() { addKinds(); }
+    void migrationsAreVersionedAndIdempotent();
+    void schemaHasTheLookUpColumns_data();
+    void schemaHasTheLookUpColumns();
+
+    void demoDataHasThePromisedShape_data() { addKinds(); }
+    void demoDataHasThePromisedShape();
+    void demoDataGoesOnlyIntoAnEmptyMigratedDatabase();
+
+    void generatorAddsOrdersWithItems_data() { addKinds(); }
+    void generatorAddsOrdersWithItems();
+};
+
+void TestStore::configFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("sqlitePath");
+
+    QTest::newRow("sqlite path") << "/var/lib/ped/erp.sqlite" << "sqlite" << "" << 5432 << "" << "" << "" << "/var/lib/ped/erp.sqlite";
+    QTest::newRow("sqlite relative, trimmed") << "  dados/erp.db " << "sqlite" << "" << 5432 << "" << "" << "" << "dados/erp.db";
+    QTest::newRow("full url") << "postgresql://ped:s3gredo@db.example:6543/erp" << "postgresql" << "db.example" << 6543
+                              << "ped" << "s3gredo" << "erp" << "";
+    QTest::newRow("default port, no user") << "postgresql://127.0.0.1/erp" << "postgresql" << "127.0.0.1" << 5432
+                                           << "" << "" << "erp" << "";
+    QTest::newRow("percent-decoded") << "postgres://ped%40loja:p%3Aw%2Fd%25@localhost:5432/erp%20teste" << "postgresql" << "localhost"
+                                     << 5432 << "ped@loja" << "p:w/d%" << "erp teste" << "";
+}
+
+void TestStore::configFromText()
+{
+    QFETCH(QString, text);
+    const DatabaseConfig config = DatabaseConfig::fromText(text);
+    QTEST(config.kindName(), "kind");
+    QTEST(config.host, "host");
+    QTEST(config.port, "port");
+    QTEST(config.user, "user");
+    QTEST(config.password, "password");
+    QTEST(config.databaseName, "database");
+    QTEST(config.sqlitePath, "sqlitePath");
+    if (!config.password.isEmpty())
+        QVERIFY(!config.displayText().contains(config.password));
+}
+
+void TestStore::configRefusesBadText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "   ";
+    QTest::newRow("no database") << "postgresql://ped:x@localhost:5432/";
+    QTest::newRow("no host") << "postgresql:///erp";
+    QTest::newRow("bad port") << "postgresql://localhost:porta/erp";
+    QTest::newRow("nested path") << "postgresql://localhost/erp/outra";
+}
+
+void TestStore::configRefusesBadText()
+{
+    QFETCH(QString, text);
+    QVERIFY_THROWS_EXCEPTION(StoreError, DatabaseConfig::fromText(text));
+}
+
+void TestStore::openFailureNamesTheDatabaseButNotThePassword()
+{
+    DatabaseConfig sqlite = DatabaseConfig::fromText(QStringLiteral("/nonexistent-folder/sub/erp.sqlite"));
+    try {
+        openDatabase(sqlite, QStringLiteral("tst_store_fail_sqlite"));
+        QFAIL("opening a SQLite file in a missing folder succeeded");
+    } catch (const StoreError& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("/nonexistent-folder/sub/erp.sqlite")), error.what());
+    }
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("tst_store_fail_sqlite")));
+
+    // Port 1 on the loopback refuses connections at once.
+    DatabaseConfig postgres = DatabaseConfig::fromText(QStringLiteral("postgresql://ped:Segredo%21123@127.0.0.1:1/erp"));
+    try {
+        openDatabase(postgres, QStringLiteral("tst_store_fail_pg"));
+        QFAIL("connecting to a closed port succeeded");
+    } catch (const StoreError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        QVERIFY2(message.contains(QStringLiteral("127.0.0.1:1/erp")), error.what());
+        QVERIFY2(!message.contains(QStringLiteral("Segredo")), error.what());
+    }
+}
+
+void TestStore::sqliteConnectionSettings()
+{
+    Fixture fixture(QStringLiteral("sqlite"));
+    QSqlDatabase& db = fixture.db();
+    QCOMPARE(selectValue(db, QStringLiteral("PRAGMA journal_mode")).toString().toLower(), QStringLiteral("wal"));
+    QCOMPARE(selectValue(db, QStringLiteral("PRAGMA synchronous")).toInt(), 2);   // FULL
+    QCOMPARE(selectValue(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+    QCOMPARE(selectValue(db, QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+}
+
+void TestStore::migrationsAreVersionedAndIdempotent()
+{
+    OPEN_FIXTURE(fixture);
+    QSqlDatabase& db = fixture.db();
+    const QStringList files = QDir(QStringLiteral(":/store/migrations")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 6);
+
+    QVERIFY(appliedMigrations(db).isEmpty());
+    migrateSchema(db);
+    QCOMPARE(appliedMigrations(db), files);
+    const QVariant firstAppliedAt = selectValue(db, QStringLiteral("SELECT MIN(DTAPLICACAO) FROM SCHEMAVERSION"));
+
+    migrateSchema(db);   // a second start changes nothing
+    QCOMPARE(appliedMigrations(db), files);
+    QCOMPARE(selectValue(db, QStringLiteral("SELECT MIN(DTAPLICACAO) FROM SCHEMAVERSION")), firstAppliedAt);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM SCHEMAVERSION")), int(files.size()));
+    QVERIFY(isEmptyDatabase(db));
+}
+
+// Every table and column the look-up queries name exists: a SELECT of them
+// fails on a missing one.
+void TestStore::schemaHasTheLookUpColumns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("CLIENTE") << "CLIENTE" << "CDCLIENTE, NRINSJURCLIE, IDTPIJURCLIE, NMFANTCLIE, NMRAZSOCCLIE, IDCLIEATIV, IDBLOQUEADO, VRPEMAXDESCL, CDPAIS, SGESTADO, NRTELECLIE, NRINSESTCLIE";
+    QTest::newRow("ENDECLIE") << "ENDECLIE" << "CDCLIENTE, NRSEQEND, IDTPENDECLIE, CDPAIS, SGESTADO, CDMUNICIPIO, DSENDECLIE, NMBAIRCLIE, NRCEPCLIE";
+    QTest::newRow("ENDEFILI") << "ENDEFILI" << "CDFILIAL, IDTPENDEFILI, CDPAIS, SGESTADO, CDMUNICIPIO, DSENDEFILI, NMBAIRFILI, NRCEPFILI";
+    QTest::newRow("PAIS") << "PAIS" << "CDPAIS, NMPAIS";
+    QTest::newRow("ESTADO") << "ESTADO" << "CDPAIS, SGESTADO, NMESTADO";
+    QTest::newRow("MUNICIPIO") << "MUNICIPIO" << "CDPAIS, SGESTADO, CDMUNICIPIO, NMMUNICIPIO";
+    QTest::newRow("VENDEDOR") << "VENDEDOR" << "CDVENDEDOR, NMFANVEN, NMRAZSOCVEN, VRPECOMVEN, VRPEMAXDESVE, CDCOMISSAO, IDGERACOMISVEND, IDTPIJURVEN, NRINSJURVEN, CDPRECOBASE";
+    QTest::newRow("PRECOBASECLI") << "PRECOBASECLI" << "CDCLIENTE, CDPRECOBASE, IDPRBASEPRIN";
+    QTest::newRow("PRECOBASE") << "PRECOBASE" << "CDPRECOBASE, DSPRECOBASE";
+    QTest::newRow("FILIAL") << "FILIAL" << "CDFILIAL, NMFILIAL, CDSEGMER, CDEMPRESA, CDINSCESTA, CDINSCMUNI, CDSERIE, IDFUNCAOFILI";
+    QTest::newRow("TIPOOPERAC") << "TIPOOPERAC" << "CDTIPOOPER, NMTIPOOPER, IDENTRSAIDOP, IDORIGDESTOP, IDATUESTTPOP, IDUTILOPER";
+    QTest::newRow("TIPOOPERACFIL") << "TIPOOPERACFIL" << "CDFILIAL, CDTIPOOPER, IDENTRSAIDOP, IDLIBERADO";
+    QTest::newRow("MODPGTO") << "MODPGTO" << "CDMODPGTO, DSMODPGTO, CDFORMPGTO, IDTPFORPGTOMOD, IDUTDIAPAGMOD, NRPARCPGTOMOD, NRDIAPGFIXMOD, VRPEDESMODPG, IDLANCPEDMOD";
+    QTest::newRow("FORMPGTO") << "FORMPGTO" << "CDFORMPGTO, NMFORMPGTO";
+    QTest::newRow("PRAZOPGTOPED") << "PRAZOPGTOPED" << "CDFILIAL, NRPEDIDO, DTPEDIDO, NRDIASPGTOPED, PREVISAO, VRPERCPGTOPED, DSPRAZOPGTOPED, VRPARCELA";
+    QTest::newRow("RENTABILIDADE") << "RENTABILIDADE" << "NRSEQRENT, VRPERCINIRENT, VRPERCFIMRENT, VRCORRENT";
+    QTest::newRow("PRODUTO") << "PRODUTO" << "CDPRODUTO, CDARVPROD, NMPRODUTO, SGUNIDADE, CDPRODESTO, VRFATOCONV, VRPESOUNID, CDPRODINTE";
+    QTest::newRow("PARAMPRODMRP") << "PARAMPRODMRP" << "CDFILIAL, CDPRODUTO, HRENTRPROD";
+    QTest::newRow("ITDESPREBASE") << "ITDESPREBASE" << "CDPRECOBASE, CDPAIS, SGESTADO, CDPRODUTO, VRPEMAXDESPR";
+    QTest::newRow("PRODFATOR") << "PRODFATOR" << "CDPRODUTO, CDFATPRECO, VRFATPRECO";
+    QTest::newRow("FATORPRECO") << "FATORPRECO" << "CDFATPRECO, SGFATPRECO, NMFATPRECO";
+    QTest::newRow("TRANSPORT") << "TRANSPORT" << "IDTPIJURTRAN, NRINSJURTRAN, NMFANTTRAN, NMRAZSOCTRAN, CDTIPTRANS";
+    QTest::newRow("TIPOTRANSP") << "TIPOTRANSP" << "CDTIPTRANS, NMTIPTRANS";
+    QTest::newRow("MENSAGEM") << "MENSAGEM" << "CDMENSAGEM, DSMENSAGEM, IDSITUACAOMENS";
+    QTest::newRow("DEPARTAMENTO") << "DEPARTAMENTO" << "CDDEPTO, NMDEPTO";
+    QTest::newRow("SERIENF") << "SERIENF" << "CDSERIE, DSSERIE, CDEMPRESA, CDINSCESTA, CDINSCMUNI, NRMAXITNF, NRMAXSERVNF";
+    QTest::newRow("OPERADOR") << "OPERADOR" << "CDOPERADOR, NMOPERADOR, CDGRUPOPER, CDLIDGRUPOP, IDLIDER, DSSENHAHASH, IDATIVO";
+    QTest::newRow("PARAMPEDIDO") << "PARAMPEDIDO"
+        << "IDTPCOMPPROD, IDPERALTPRECO, CDMODPGTO, CDVENDEDOR, IDTABPRECO, IDUTRESELOTE, IDLANCPED, IDTESTAEST, IDOBRINFTRAN, "
+           "NRDIASENTPED, NRMAXITNFPED, IDEXIBPEDIDO, DSMODPGTO, IDMENSVEND, IDOBRTPOPPED, NMFANVEN, IDUTVALIPED, QTDIAVALIPED, "
+           "IDUTDESCMAXI, IDEXCLPEDIDO, CDTIPOOPER, CDCLIENTE, NMFANTCLIE, IDTPIJURCLIE, NRINSJURCLIE, IDEXIBDADORC, IDUTCTRELANP, "
+           "IDEXIBIMPITPED, IDEXIBRENTPED, IDEXIBPRINATIV, IDLANENCARGOPED, IDEXIBEPRAZOPED, IDTIPOPEDINC, IDALTFORMAPAG, "
+           "DSPERALTMAIOR, DSPERALTMENOR, CDGRUALTPRECO, IDEXIBVENDCOM, IDALTMODPAG, IDOBRDIMENSAO, IDALTPRECOPC, IDDIMEVARDESC, "
+           "IDCALCPRECODIME, IDUTDEPOSITO, CDFILDEPOSITO, CDGRUNRENTAVEL, NRTPCUSTORENT, IDCONFISPRODCLIE, IDCONFISPRODFIL, "
+           "IDCONFISPRODTRA, IDCALCPRECFAT, IDUTFILIALDESTINO, IDEXIBLOCALENTRCLI, VRPECOMVEN, CDPRECOBASE, DSPRECOBASE, "
+           "IDUTENDEENTRPED, IDCTRLESTQ, IDCONSORCSALDEST, CDFILIAL";
+    QTest::newRow("PEDIDO") << "PEDIDO"
+        << "CDTIPOEDITAL, NMFILIAL, CDTIPODESC, NRPEDIDO, NMRAZSOCCLIE, DTPEDIDO, DTENTPED, VRPBRUVOLPED, VRPLIQVOLPED, CDCLIENTE, "
+           "IDTPIJURTRED, NRINSJURTRED, IDTPIJURTRAN, NRINSJURTRAN, CDTIPTRANS, CDFILIAL, CDVENDEDOR, VRPECOMVDPED, VRPEDENFPED, "
+           "VRPEDEDUPED, IDPRIOPED, DSPEDCLI, DSPEDVEN, DTHRLANPED, IDSITPEDIDO, IDPGFRETTRAN, CDFORMPGTO, IDTPFORPGTPED, "
+           "NRDIAPGFIXPED, NRPARCPGTOPED, IDUTDIAPAGPED, IDTPIJURCLIE, NRINSJURCLIE, CDMODPGTO, CDFILIALPED, NMFANVEN, DSMODPGTO, "
+           "IDTIPOPEDIDO, NMFANTTRAN, IDPEDIDOIMPR, CDOPELANPED, CDPRECOBASE, DSPRECOBASE, CDTIPOOPER, NMTIPOOPER, IDENTRSAIDOP, "
+           "DTVALIPED, NMFANTCLIE, CDFILIALORC, NRORCAEVENTO, NRSEQORCAEVE, CDDEPTO, NREMPENHO, IDORIGPED, NMROTATRANS, "
+           "CDROTATRANSPED, IDORIGDESTOP, NMTIPODESC, QTPRITPDESC, QTSEGTPDESC, QTTERTPDESC, QTQUATPDESC, QTQUITPDESC, QTSEXTPDESC, "
+           "QTSETTPDESC, QTOITTPDESC, COR_RENTABILIDADE, DSPRAZOENTPED, NRORDEMCMPPED, VRTOTALPED, VRMULTICASH, VRBONIFICACAO, "
+           "IDPEDINDUSTRIA, VRTOTPEDLIQ, NRITPEDAPROVADO, NRITPEDCONFIRMADO, IDULTPRECPROMO, IDCANCCOMISPED, IDPESQTRANSP, "
+           "DSNFVENDAFUTURA";
+    QTest::newRow("ITEMPEDIDO") << "ITEMPEDIDO"
+        << "VRITEPREBASE, VRCUSTPRODBASE, NRPEDIDO, CDARVPROD, QTITEMPED, NMPRODUTO, CDTIPODESC, NMTIPODESC, SGUNIDADE, "
+           "VRPREUNITPED, VRACREDESCITPEDUNIT, VRACREDESCITPED, NRITEMPED, IDSITITEMPED, QTEXPITEMPED, VRPREUNIT, CDFILIAL, "
+           "CDFATPRECO, QTITEMPED2, SGFATPRECO, CDPRODESTO, DTENTITPED, IDITPEDDIFER, DSITEMPED, VRPESOITPED, SGUNIDPAI, CDPRODUTO, "
+           "VRPESOBRUTPR, VRPESOLIQUPR, VRDESITPED, PERDESC, IDCOMP, IDITPEDRESER, VRPRTABITPED, VRPERCMARKUPIT, CDOPERADOR, "
+           "VRPEDEMAXIPE, QTOITTPDESC, QTSETTPDESC, QTSEXTPDESC, QTQUITPDESC, QTQUATPDESC, QTTERTPDESC, VRPEFORMPREC, QTSEGTPDESC, "
+           "QTPRITPDESC, IDITPEDSEMQTDIS, NRHISIMPITEEEEP, DSPRAZOENTITPED, DSEMISSAOITPED, CDEMISSAOITPED, IDPRECOPROM, IDITEMERRO, "
+           "VRVARIAVEL, CDFATOR, IDITEMPEDTERC, VRALTURAPROD, VRCOMPRIPROD, VRITRENTABIL, VRCRRENTABIL, DSFORMCALCSUGE, "
+           "DSFORMCALCRENT, VRPRPARPRECO, VRDESCCOMISS, NRITORDEMCMPPED, IDPRODBONIF";
+    QTest::newRow("ENDEPEDIDO") << "ENDEPEDIDO"
+        << "CDFILIAL, NRPEDIDO, NMRAZSOCPED, DSENDEPED, NRCEPPED, NRTELEPED, NRINSJURPED, NRINSESTPED, NMPAISPED, SGESTADOPED, "
+           "NMMUNIPED, NMBAIRROPED, CDPAISPED, NMESTADOPED, CDMUNICIPIOPED, CDCLIENTE, IDTPENDECLIE, NRSEQEND, NRLOCALENTRCLIENTE, "
+           "CDFILIALPED, DSLOCALENTRCLIENTE";
+    QTest::newRow("CONDDESC") << "CONDDESC" << "CDTIPODESC, NMTIPODESC, QTPRITPDESC, QTSEGTPDESC, QTTERTPDESC, QTQUATPDESC, QTQUITPDESC, QTSEXTPDESC, QTSETTPDESC, QTOITTPDESC";
+    QTest::newRow("RESPRODPED") << "RESPRODPED" << "NRRESPRODPED, CDFILIAL, NRPEDIDO, NRITEMPED, QTRESPRODPED, NRLOTEESTQ, NRSUBLOTE";
+    QTest::newRow("NOTAFISCAL") << "NOTAFISCAL" << "CDFILIEMIT, NRLANCTONF, DTENTRSAID, CDFILIAL, NRPEDIDO";
+    QTest::newRow("CONTADORPEDIDO") << "CONTADORPEDIDO" << "CDFILIAL, NRULTPEDIDO";
+}
+
+void TestStore::schemaHasTheLookUpColumns()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, columns);
+    static Fixture fixture(QStringLiteral("sqlite"));
+    static const bool migrated = (migrateSchema(fixture.db()), true);
+    QVERIFY(migrated);
+    QSqlQuery query(fixture.db());
+    QVERIFY2(query.exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(columns, table)), qPrintable(query.lastError().text()));
+    QCOMPARE(query.record().count(), int(columns.split(u',').size()));
+}
+
+void TestStore::demoDataHasThePromisedShape()
+{
+    OPEN_FIXTURE(fixture);
+    QSqlDatabase& db = fixture.db();
+    migrateSchema(db);
+    QVERIFY(isEmptyDatabase(db));
+    loadDemoData(db);
+    QVERIFY(!isEmptyDatabase(db));
+
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM EMPRESA WHERE CDEMPRESA = '01'")), 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM FILIAL WHERE CDEMPRESA = '01' AND CDFILIAL IN ('0001', '0002', '0003')")), 3);
+    QCOMPARE(selectValue(db, QStringLiteral("SELECT IDTABPRECO FROM PARAMPEDIDO WHERE CDFILIAL = '0001'")).toString(), QStringLiteral("1"));
+    QCOMPARE(selectValue(db, QStringLiteral("SELECT IDUTRESELOTE FROM PARAMPEDIDO WHERE CDFILIAL = '0001'")).toString(), QStringLiteral("S"));
+    QCOMPARE(selectValue(db, QStringLiteral("SELECT IDTESTAEST FROM PARAMPEDIDO WHERE CDFILIAL = '0001'")).toString(), QStringLiteral("2"));
+    QCOMPARE(selectValue(db, QStringLiteral("SELECT IDTABPRECO FROM PARAMPEDIDO WHERE CDFILIAL = '0002'")).toString(), QStringLiteral("2"));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PARAMPEDIDO WHERE CDFILIAL = '0003'")), 0);
+
+    // Operators: DEMO/demo leads; a second one does not; nobody's hash is the password.
+    QVERIFY(verifyPassword(QStringLiteral("demo"),
+                           selectValue(db, QStringLiteral("SELECT DSSENHAHASH FROM OPERADOR WHERE CDOPERADOR = 'DEMO'")).toString()));
+    QCOMPARE(selectValue(db, QStringLiteral("SELECT IDLIDER FROM OPERADOR WHERE CDOPERADOR = 'DEMO'")).toString(), QStringLiteral("S"));
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM OPERADOR WHERE IDLIDER = 'N' AND IDATIVO = 'S'")) >= 1);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM OPERADOR WHERE DSSENHAHASH NOT LIKE 'pbkdf2-sha256$%'")), 0);
+
+    // Customers with valid tax numbers.
+    QSqlQuery customers = execSql(db, QStringLiteral("SELECT CDCLIENTE, IDTPIJURCLIE, NRINSJURCLIE FROM CLIENTE"));
+    int customerCount = 0;
+    while (customers.next()) {
+        ++customerCount;
+        const QString type = customers.value(1).toString();
+        const QString number = customers.value(2).toString();
+        QVERIFY2(type == QLatin1String("F") ? isValidCpf(number) : type == QLatin1String("J") && isValidCnpj(number),
+                 qPrintable(customers.value(0).toString() + QLatin1Char(' ') + type + QLatin1Char(' ') + number));
+    }
+    QVERIFY(customerCount >= 40);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(DISTINCT NRINSJURCLIE) FROM CLIENTE")), customerCount);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CLIENTE C WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM ENDECLIE E WHERE E.CDCLIENTE = C.CDCLIENTE AND E.IDTPENDECLIE = 'P')")), 0);
+
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM VENDEDOR")), 8);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM PRODUTO")) >= 150);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PRODUTO P WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM ITEMPRECOBASE I WHERE I.CDPRODUTO = P.CDPRODUTO)")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PRODUTO P WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM PRODFATOR F WHERE F.CDPRODUTO = P.CDPRODUTO)")), 0);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM ESTOQUELOTE WHERE QTTOTALESTOQ > 0")) > 100);
+    for (const char* table : {"MODPGTO", "PRAZOMODPGTO", "FORMPGTO", "TRANSPORT", "TIPOTRANSP", "ROTATRANS", "TIPOOPERAC",
+                              "TIPOOPERACFIL", "CONDDESC", "RENTABILIDADE", "DEPARTAMENTO", "MENSAGEM", "SERIENF", "PAIS",
+                              "ESTADO", "MUNICIPIO", "LOTE", "RESPRODPED", "NOTAFISCAL", "PRAZOPGTOPED", "OBSPEDIDO"})
+        QVERIFY2(count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) > 0, table);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM RENTABILIDADE WHERE VRCORRENT > 0")) >= 3);
+
+    // Orders in every status, every one with items; some recent, some older.
+    for (const char* status : {"1", "2", "3", "4", "5", "6"})
+        QVERIFY2(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE IDSITPEDIDO = ?"), {QLatin1String(status)}) > 0, status);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO P WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM ITEMPEDIDO I WHERE I.CDFILIAL = P.CDFILIAL AND I.NRPEDIDO = P.NRPEDIDO)")), 0);
+    const QDateTime tenDaysAgo = QDateTime(QDate::currentDate().addDays(-10), QTime(0, 0));
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE DTPEDIDO >= ?"), {tenDaysAgo}) > 0);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE DTPEDIDO < ?"), {tenDaysAgo}) > 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE CDFILIAL = '0003'")), 0);
+
+    // The number counters continue after the stored orders.
+    for (const char* branch : {"0001", "0002"})
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT NRULTPEDIDO FROM CONTADORPEDIDO WHERE CDFILIAL = ?"), {QLatin1String(branch)}).toLongLong(),
+                 selectValue(db, QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDO WHERE CDFILIAL = ?"), {QLatin1String(branch)}).toString().toLongLong());
+}
+
+void TestStore::demoDataGoesOnlyIntoAnEmptyMigratedDatabase()
+{
+    Fixture fixture(QStringLiteral("sqlite"));
+    QSqlDatabase& db = fixture.db();
+    QVERIFY_THROWS_EXCEPTION(StoreError, loadDemoData(db));   // no schema yet
+    migrateSchema(db);
+    loadDemoData(db);
+    const int orders = count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, loadDemoData(db));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO")), orders);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM EMPRESA")), 1);
+}
+
+void TestStore::generatorAddsOrdersWithItems()
+{
+    OPEN_FIXTURE(fixture);
+    QSqlDatabase& db = fixture.db();
+    migrateSchema(db);
+    loadDemoData(db);
+    const int ordersBefore = count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO"));
+    const qlonglong lastBefore = selectValue(db, QStringLiteral("SELECT NRULTPEDIDO FROM CONTADORPEDIDO WHERE CDFILIAL = '0001'")).toLongLong();
+
+    constexpr int generated = 700;
+    generateOrders(db, generated);
+
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO")), ordersBefore + generated);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO P WHERE NOT EXISTS"
+                                      " (SELECT 1 FROM ITEMPEDIDO I WHERE I.CDFILIAL = P.CDFILIAL AND I.NRPEDIDO = P.NRPEDIDO)")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT CDFILIAL, NRPEDIDO FROM ITEMPEDIDO"
+                                      " GROUP BY CDFILIAL, NRPEDIDO HAVING COUNT(*) > 20) T")), 0);
+    QVERIFY(count(db, QStringLiteral("SELECT MAX(C) FROM (SELECT COUNT(*) AS C FROM ITEMPEDIDO GROUP BY CDFILIAL, NRPEDIDO) T")) > 6);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE IDSITPEDIDO NOT IN ('1', '2', '3', '4', '5', '6')")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE CDFILIAL NOT IN ('0001', '0002')")), 0);
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE DTPEDIDO < ?"), {QDateTime::currentDateTime().addDays(-365)}) > 0);
+
+    // Numbers continue after the demo orders, and the counter follows them.
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO WHERE CDFILIAL = '0001' AND NRPEDIDO > ?"), {QStringLiteral("%1").arg(lastBefore, 10, 10, QLatin1Char('0'))}) > 0);
+    for (const char* branch : {"0001", "0002"})
+        QCOMPARE(selectValue(db, QStringLiteral("SELECT NRULTPEDIDO FROM CONTADORPEDIDO WHERE CDFILIAL = ?"), {QLatin1String(branch)}).toLongLong(),
+                 selectValue(db, QStringLiteral("SELECT MAX(NRPEDIDO) FROM PEDIDO WHERE CDFILIAL = ?"), {QLatin1String(branch)}).toString().toLongLong());
+    // The header totals are the items' totals.
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM PEDIDO P WHERE ABS(P.VRTOTALPED - (SELECT SUM(I.VRPREUNITPED * I.QTITEMPED - I.VRDESITPED)"
+                                      " FROM ITEMPEDIDO I WHERE I.CDFILIAL = P.CDFILIAL AND I.NRPEDIDO = P.NRPEDIDO)) > 0.01")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
