@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
-#include <QUrl>
 
 namespace {
 
@@ -87,12 +86,7 @@ QSqlDatabase openPostgres(const DatabaseConfig& config, const QString& connectio
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         fail(QStringLiteral("The Qt PostgreSQL driver (QPSQL) is not installed."));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    db.setHostName(config.host);
-    db.setPort(config.port);
-    db.setUserName(config.user);
-    db.setPassword(config.password);
-    db.setDatabaseName(config.databaseName);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    config.postgresUrl().applyTo(db);
     if (!db.open())
         fail(QStringLiteral("Cannot connect to the PostgreSQL database %1: %2")
                  .arg(config.displayText(), db.lastError().text()));
@@ -100,9 +94,35 @@ QSqlDatabase openPostgres(const DatabaseConfig& config, const QString& connectio
     return db;
 }
 
-QStringList availableMigrations()
+QStringList availableMigrations(const QString& folder)
 {
-    return QDir(migrationsFolder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    return QDir(folder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+}
+
+// "0009_regras_impostos.sql" -> "0009"
+QString versionOf(const QString& fileName)
+{
+    return fileName.section(QLatin1Char('_'), 0, 0);
+}
+
+// A database that a newer server has already migrated may hold tables and
+// rules this server does not know; writing to it could break them.
+void refuseUnknownMigrations(QSqlDatabase& db, const QStringList& known)
+{
+    QStringList unknown;
+    for (const QString& applied : appliedMigrations(db)) {
+        if (!known.contains(applied))
+            unknown.append(applied);
+    }
+    if (unknown.isEmpty())
+        return;
+    QStringList versions;
+    for (const QString& fileName : std::as_const(unknown))
+        versions.append(versionOf(fileName));
+    fail(QStringLiteral("The database schema is newer than this server: the database has version(s) %1 (%2), "
+                        "this server knows versions %3 to %4. Start a pedserver that knows them.")
+             .arg(versions.join(QStringLiteral(", ")), unknown.join(QStringLiteral(", ")),
+                  versionOf(known.first()), versionOf(known.last())));
 }
 
 void createVersionTable(QSqlDatabase& db)
@@ -150,9 +170,9 @@ void rollbackMigration(QSqlDatabase& db)
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
 }
 
-void applyMigration(QSqlDatabase& db, const QString& fileName)
+void applyMigration(QSqlDatabase& db, const QString& folder, const QString& fileName)
 {
-    QFile file(migrationsFolder + QLatin1Char('/') + fileName);
+    QFile file(folder + QLatin1Char('/') + fileName);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot read the migration %1.").arg(fileName));
     const QStringList statements = migrationStatements(QString::fromUtf8(file.readAll()),
@@ -182,27 +202,38 @@ DatabaseConfig DatabaseConfig::fromText(const QString& pathOrUrl)
         fail(QStringLiteral("No database given: expected a SQLite file path or postgresql://user:password@host:port/dbname."));
 
     DatabaseConfig config;
-    if (!text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        && !text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive)) {
+    if (!PostgresUrl::isPostgresUrl(text)) {
         config.kind = Kind::SQLite;
         config.sqlitePath = text;
         return config;
     }
 
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid())
-        fail(QStringLiteral("Not a valid PostgreSQL URL: %1").arg(url.errorString()));
+    PostgresUrl url;
+    try {
+        url = PostgresUrl::parse(text);
+    } catch (const PostgresUrlError& error) {
+        fail(QString::fromUtf8(error.what()));
+    }
     config.kind = Kind::PostgreSQL;
-    config.host = url.host(QUrl::FullyDecoded);
-    config.port = url.port(5432);
-    config.user = url.userName(QUrl::FullyDecoded);
-    config.password = url.password(QUrl::FullyDecoded);
-    config.databaseName = url.path(QUrl::FullyDecoded).mid(1);
-    if (config.host.isEmpty())
-        fail(QStringLiteral("The PostgreSQL URL names no host: %1").arg(config.displayText()));
-    if (config.databaseName.isEmpty() || config.databaseName.contains(u'/'))
-        fail(QStringLiteral("The PostgreSQL URL names no database (postgresql://host:port/dbname): %1").arg(config.displayText()));
+    config.host = url.host;
+    config.port = url.port;
+    config.user = url.user;
+    config.password = url.password;
+    config.databaseName = url.databaseName;
+    config.options = url.options;
     return config;
+}
+
+PostgresUrl DatabaseConfig::postgresUrl() const
+{
+    PostgresUrl url;
+    url.host = host;
+    url.port = port;
+    url.user = user;
+    url.password = password;
+    url.databaseName = databaseName;
+    url.options = options;
+    return url;
 }
 
 QString DatabaseConfig::kindName() const
@@ -214,8 +245,7 @@ QString DatabaseConfig::displayText() const
 {
     if (kind == Kind::SQLite)
         return sqlitePath;
-    const QString who = user.isEmpty() ? QString() : user + QLatin1Char('@');
-    return QStringLiteral("postgresql://%1%2:%3/%4").arg(who, host).arg(port).arg(databaseName);
+    return postgresUrl().withoutPassword();
 }
 
 QSqlDatabase openDatabase(const DatabaseConfig& config, const QString& connectionName)
@@ -231,13 +261,19 @@ QSqlDatabase openDatabase(const DatabaseConfig& config, const QString& connectio
 
 void migrateSchema(QSqlDatabase& db)
 {
-    const QStringList files = availableMigrations();
+    migrateSchema(db, migrationsFolder);
+}
+
+void migrateSchema(QSqlDatabase& db, const QString& folder)
+{
+    const QStringList files = availableMigrations(folder);
     if (files.isEmpty())
         fail(QStringLiteral("No schema migrations are built into this server."));
     createVersionTable(db);
+    refuseUnknownMigrations(db, files);
     for (const QString& fileName : files) {
         if (!isApplied(db, fileName))
-            applyMigration(db, fileName);
+            applyMigration(db, folder, fileName);
     }
 }
 

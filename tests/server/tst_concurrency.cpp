@@ -2,6 +2,7 @@
 // order numbers stay distinct and keep growing.
 
 #include "http_client.h"
+#include "rpc/app_server.h"
 #include "rpc/method_registry.h"
 #include "rpc/http_server.h"
 #include "server_process.h"
@@ -48,6 +49,26 @@ void registerMeetingMethod(MethodRegistry& registry)
         while (arrivedCalls.load() < ParallelCalls && !deadline.hasExpired())
             QThread::msleep(2);
         return QJsonValue(arrivedCalls.load() >= ParallelCalls);
+    };
+    registry.add(std::move(spec));
+}
+
+std::atomic<int> heldCalls{0};
+QSemaphore heldRelease;
+
+// Holds its worker until the test lets it go.
+void registerHoldingMethod(MethodRegistry& registry)
+{
+    MethodSpec spec;
+    spec.module = ServerNames::LanPedido;
+    spec.name = QStringLiteral("TstSegura");
+    spec.needsSession = false;
+    spec.readOnly = true;
+    spec.function = [](CallContext&, QJsonArray&) {
+        ++heldCalls;
+        const bool released = heldRelease.tryAcquire(1, 30'000);
+        --heldCalls;
+        return QJsonValue(released);
     };
     registry.add(std::move(spec));
 }
@@ -148,6 +169,9 @@ private slots:
     void numberingSurvivesKill();
     void crossedUpdatesBothSucceed_data() { backendColumn(); }
     void crossedUpdatesBothSucceed();
+    void healthAnswersWhileEveryWorkerIsBusy();
+    void healthSaysWhenTheDatabaseDoesNotAnswer();
+    void everyCallIsLoggedOnce();
     void closeAnswersCallsInFlight();
     void connectionsBeyondTheLimitAreRefused();
     void terminateFinishesCleanly();
@@ -322,6 +346,98 @@ void TestConcurrency::crossedUpdatesBothSucceed()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("tst-crossing"));
+}
+
+// A load balancer asks /health while clerks keep every worker busy: the
+// answer must not wait behind their calls.
+void TestConcurrency::healthAnswersWhileEveryWorkerIsBusy()
+{
+    TestServerOptions options;
+    options.workers = 2;
+    options.extraMethods = registerHoldingMethod;
+    const auto started = START(TestServer, options);
+    if (!started)
+        return;
+    TestServer& server = *started;
+    heldCalls = 0;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 3; ++t) {   // two hold the workers, one waits for a worker
+        threads.emplace_back(QThread::create([&] { server.call(LanPedido, QStringLiteral("TstSegura"), {}); }));
+        threads.back()->start();
+    }
+    QTRY_COMPARE(heldCalls.load(), 2);
+
+    HttpClient client(server.port());
+    const HttpResult health = client.get("/health");
+    const HttpResult head = client.sendRaw("HEAD /health HTTP/1.1\r\n\r\n");
+    const int stillHeld = heldCalls.load();
+    heldRelease.release(3);
+    for (auto& thread : threads)
+        thread->wait();
+    QCOMPARE(stillHeld, 2);
+    QCOMPARE(health.status, 200);
+    QCOMPARE(health.json().toObject().value(QStringLiteral("databaseAnswers")), QJsonValue(true));
+    QCOMPARE(head.status, 200);
+    QVERIFY(head.body.isEmpty());
+}
+
+void TestConcurrency::healthSaysWhenTheDatabaseDoesNotAnswer()
+{
+    ServerOptions options;
+    options.address = QHostAddress::LocalHost;
+    options.port = 0;
+    // Port 1 on the loopback refuses connections at once.
+    options.database = DatabaseConfig::fromText(QStringLiteral("postgresql://ped:Segredo%21123@127.0.0.1:1/erp"));
+    AppServer server(options);
+    server.listen();
+    HttpResult answer;
+    std::atomic<bool> answered{false};
+    std::unique_ptr<QThread> client(QThread::create([&, port = server.port()] {
+        answer = HttpClient(port).get("/health");
+        answered = true;
+    }));
+    client->start();
+    QTRY_VERIFY(answered.load());
+    client->wait();
+    QCOMPARE(answer.status, 503);
+    const QJsonObject body = answer.json().toObject();
+    QCOMPARE(body.value(QStringLiteral("databaseAnswers")), QJsonValue(false));
+    QCOMPARE(body.value(QStringLiteral("database")).toString(), QStringLiteral("postgresql"));
+    const QString problem = body.value(QStringLiteral("databaseProblem")).toString();
+    QVERIFY2(problem.contains(QStringLiteral("127.0.0.1:1/erp")), qPrintable(problem));
+    QVERIFY2(!QString::fromUtf8(answer.body).contains(QStringLiteral("Segredo")), answer.body.constData());
+}
+
+// One line per call: level, client address, operator, module, method,
+// duration and outcome; a password never appears.
+void TestConcurrency::everyCallIsLoggedOnce()
+{
+    QTemporaryDir dataDir;
+    ServerProcess server({QStringLiteral("--data-dir"), dataDir.path(), QStringLiteral("--init-demo")});
+    HttpClient client(server.port());
+    const QString token = callOver(client, DBGeral, QStringLiteral("Login"), {QStringLiteral("DEMO"), QStringLiteral("demo")}).toString();
+    callOver(client, LanPedido, QStringLiteral("GetPrxPedido"), {QStringLiteral("0001")}, token);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, callOver(client, LanPedido, QStringLiteral("GetNada"), {}, token));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, callOver(client, DBGeral, QStringLiteral("Login"), {QStringLiteral("DEMO"), QStringLiteral("Errada#77")}));
+    QCOMPARE(server.terminate(), 0);
+
+    const QList<QByteArray> lines = server.output().split('\n');
+    const auto lineWith = [&](const QByteArray& method, const QByteArray& outcome) {
+        QByteArrayList found;
+        for (const QByteArray& line : lines) {
+            if (line.contains(" method=" + method + " ") && line.contains(" outcome=" + outcome))
+                found.append(line);
+        }
+        return found;
+    };
+    const QByteArrayList numbering = lineWith("GetPrxPedido", "ok");
+    QCOMPARE(numbering.size(), 1);
+    QVERIFY2(numbering[0].contains(" info ped.rpc: client=127.0.0.1 operator=DEMO module=PED00100.rdmLanPedido method=GetPrxPedido ms="),
+             numbering[0].constData());
+    QCOMPARE(lineWith("Login", "ok").size(), 1);
+    QCOMPARE(lineWith("GetNada", "error code=-32601").size(), 1);
+    QCOMPARE(lineWith("Login", "error code=-32000").size(), 1);
+    QVERIFY(!server.output().contains("Errada#77"));
 }
 
 void TestConcurrency::closeAnswersCallsInFlight()

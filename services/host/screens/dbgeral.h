@@ -16,9 +16,14 @@ public:
 inline const QString DbGeralConnectionName = QStringLiteral("dtmDBGeral");
 
 // Opens (or reopens) the connection: a SQLite file path, opened read only,
-// or "postgresql://user:password@host:port/dbname", whose session is set
-// read only. Throws DbGeralError naming the database and the driver's text.
+// or "postgresql://user:password@host:port/dbname?option=value", whose
+// session is set read only (without a password in the URL, libpq's own
+// PGPASSWORD or ~/.pgpass supply it). Throws DbGeralError naming the database
+// and the driver's text, never the password.
 void openDtmDBGeral(const QString& pathOrUrl);
+// The database as it may be remembered in the user's settings: a
+// PostgreSQL URL loses its password. Throws DbGeralError on a bad URL.
+QString dbGeralSettingText(const QString& pathOrUrl);
 void closeDtmDBGeral();
 bool isDtmDBGeralOpen();
 
