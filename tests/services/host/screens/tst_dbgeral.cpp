@@ -43,6 +43,7 @@ private slots:
                  qPrintable(query.lastError().text()));
     }
 
+    // A PostgreSQL URL never shows its password in a message.
     void refusals_data()
     {
         QTest::addColumn<QString>("target");
@@ -50,6 +51,8 @@ private slots:
         QTest::newRow("missing file") << "/nonexistent/erp.sqlite" << "Banco de dados /nonexistent/erp.sqlite não encontrado.";
         QTest::newRow("nothing given") << "  " << "Nenhum banco de dados informado.";
         QTest::newRow("url without host") << "postgresql:///erp" << "Endereço de banco de dados inválido";
+        QTest::newRow("unreachable PostgreSQL") << "postgresql://erp:s3nha@127.0.0.1:1/erp"
+                                                << "Não foi possível abrir o banco de dados postgresql://erp@127.0.0.1:1/erp";
     }
 
     void refusals()
@@ -60,24 +63,12 @@ private slots:
             openDtmDBGeral(target);
             QFAIL("opened");
         } catch (const DbGeralError& error) {
-            QVERIFY2(QString::fromUtf8(error.what()).startsWith(message), error.what());
+            const QString text = QString::fromUtf8(error.what());
+            QVERIFY2(text.startsWith(message), error.what());
+            QVERIFY(!text.contains(QStringLiteral("s3nha")));
         }
         QVERIFY(!isDtmDBGeralOpen());
         QVERIFY_THROWS_EXCEPTION(DbGeralError, dtmDBGeral());
-    }
-
-    // A PostgreSQL URL never shows its password in a message.
-    void unreachablePostgresHidesPassword()
-    {
-        try {
-            openDtmDBGeral(QStringLiteral("postgresql://erp:s3nha@127.0.0.1:1/erp"));
-            QFAIL("opened");
-        } catch (const DbGeralError& error) {
-            const QString text = QString::fromUtf8(error.what());
-            QVERIFY2(text.startsWith(QStringLiteral("Não foi possível abrir o banco de dados postgresql://erp@127.0.0.1:1/erp")),
-                     qPrintable(text));
-            QVERIFY(!text.contains(QStringLiteral("s3nha")));
-        }
     }
 
 private:
